@@ -133,7 +133,7 @@ protected:
 TEST_F(MutualTls, TheRightPairIsAccepted) {
     const TestPki &pki = TestPki::get();
     RunResult result = listWith("clientcert = " + pki.clientCert + "\nclientkey = " + pki.clientKey + "\n");
-    EXPECT_EQ(0, result.status) << result.out;
+    EXPECT_EQ(0, result.status) << result.out << result.err;
     EXPECT_EQ(1u, strictServer().requests().size());
 }
 
@@ -210,6 +210,8 @@ TEST_F(FailureEndToEnd, CertificateFilesWithoutTheirPemContentAreRefused) {
     writeFile(empty, "");
     writeFile(garbage, std::string("not a certificate\n\x01\x02\xff\n", 22));
     writeFile(headerOnly, "-----BEGIN CERTIFICATE-----\nnot base64 @@@\n-----END CERTIFICATE-----\n");
+    const std::string encrypted = dir + "encrypted.key";
+    writeFile(encrypted, "-----BEGIN ENCRYPTED PRIVATE KEY-----\nAAAA\n-----END ENCRYPTED PRIVATE KEY-----\n");
     const std::string noCertificate = "holds no PEM certificate", noKey = "holds no PEM private key";
     struct Case {
         const char *key;  // the setting that names the file under test
@@ -224,6 +226,7 @@ TEST_F(FailureEndToEnd, CertificateFilesWithoutTheirPemContentAreRefused) {
         {"clientcert", pki.clientKey, noCertificate},
         {"clientkey", empty, noKey},
         {"clientkey", pki.clientCert, noKey},
+        {"clientkey", encrypted, noKey},  // no passphrase can be given
     };
     for (const Case &c : cases) {
         const std::string key = c.key;
@@ -246,7 +249,7 @@ TEST_F(FailureEndToEnd, CertificateFilesWithoutTheirPemContentAreRefused) {
     writeFile(kClientConfig, clientConfig(server().port(), "timeout = 10\n"));
     RunResult result = run("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH=" + pki.caCert + " " + QTRVNS_MGMT + " list -n");
     EXPECT_EQ(0, result.status) << result.out;
-    for (const std::string &file : {empty, garbage, headerOnly}) removeFile(file);
+    for (const std::string &file : {empty, garbage, headerOnly, encrypted}) removeFile(file);
 }
 
 }  // namespace
