@@ -133,7 +133,7 @@ protected:
 TEST_F(MutualTls, TheRightPairIsAccepted) {
     const TestPki &pki = TestPki::get();
     RunResult result = listWith("clientcert = " + pki.clientCert + "\nclientkey = " + pki.clientKey + "\n");
-    EXPECT_EQ(0, result.status) << result.out;
+    EXPECT_EQ(0, result.status) << result.out << result.err;
     EXPECT_EQ(1u, strictServer().requests().size());
 }
 
@@ -198,6 +198,58 @@ TEST_F(FailureEndToEnd, CertificateFilesThatAreNotPlainFilesFailPromptly) {
     }
     EXPECT_TRUE(server().requests().empty());
     removeFile(fifo);
+}
+
+// gRPC trusts its own list of public authorities when it is given no root
+// certificate.  Here that list holds the test authority, so a file that
+// falls through to it would reach the server.
+TEST_F(FailureEndToEnd, CertificateFilesWithoutTheirPemContentAreRefused) {
+    const TestPki &pki = TestPki::get();
+    const std::string dir = "/etc/opt/brenvik/qtrvns/";
+    const std::string empty = dir + "empty.pem", garbage = dir + "garbage.pem", headerOnly = dir + "header.pem";
+    writeFile(empty, "");
+    writeFile(garbage, std::string("not a certificate\n\x01\x02\xff\n", 22));
+    writeFile(headerOnly, "-----BEGIN CERTIFICATE-----\nnot base64 @@@\n-----END CERTIFICATE-----\n");
+    const std::string encrypted = dir + "encrypted.key";
+    writeFile(encrypted, "-----BEGIN ENCRYPTED PRIVATE KEY-----\nAAAA\n-----END ENCRYPTED PRIVATE KEY-----\n");
+    const std::string noCertificate = "holds no PEM certificate", noKey = "holds no PEM private key";
+    struct Case {
+        const char *key;  // the setting that names the file under test
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {"certpath", empty, noCertificate},
+        {"certpath", garbage, noCertificate},
+        {"certpath", headerOnly, noCertificate},
+        {"certpath", pki.serverKey, noCertificate},  // a PEM block, but a key
+        {"clientcert", empty, noCertificate},
+        {"clientcert", pki.clientKey, noCertificate},
+        {"clientkey", empty, noKey},
+        {"clientkey", pki.clientCert, noKey},
+        {"clientkey", encrypted, noKey},  // no passphrase can be given
+    };
+    for (const Case &c : cases) {
+        const std::string key = c.key;
+        SCOPED_TRACE(c.path + " as " + key);
+        programLog().clear();
+        server().clear();
+        const std::string certPath = key == "certpath" ? c.path : pki.caCert;
+        const std::string keys = key == "certpath" ? ""
+                                 : "clientcert = " + (key == "clientcert" ? c.path : pki.clientCert) +
+                                       "\nclientkey = " + (key == "clientkey" ? c.path : pki.clientKey) + "\n";
+        writeFile(kClientConfig, clientConfig(server().port(), "timeout = 10\n" + keys, certPath));
+        RunResult result = run("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH=" + pki.caCert + " " + QTRVNS_MGMT + " list -n");
+        EXPECT_EQ(112, result.status);
+        EXPECT_EQ("serverConnect failed with retCode :112 \n", result.out);
+        EXPECT_TRUE(logged("Unable to open file " + c.path + ": " + c.reason));
+        EXPECT_EQ(0, programLog().count("GetNamespaces failed")) << "a channel was built";
+        EXPECT_TRUE(server().requests().empty());
+    }
+    // The same setting with the authority's file connects.
+    writeFile(kClientConfig, clientConfig(server().port(), "timeout = 10\n"));
+    RunResult result = run("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH=" + pki.caCert + " " + QTRVNS_MGMT + " list -n");
+    EXPECT_EQ(0, result.status) << result.out;
+    for (const std::string &file : {empty, garbage, headerOnly, encrypted}) removeFile(file);
 }
 
 }  // namespace
